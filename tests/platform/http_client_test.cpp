@@ -1,0 +1,442 @@
+#include "tests/platform/http_caller.h"
+#include "tests/support/raw_server.h"
+
+#include "default_platform/host_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using koine::test::answering;
+using koine::test::answerText;
+using koine::test::firstLine;
+using koine::test::headerOf;
+using koine::test::HttpCaller;
+using koine::test::HttpReply;
+using koine::test::RawConnection;
+using koine::test::RawServer;
+
+/// A server that answers everything with the same text.
+RawServer::Script always(const std::string& text) {
+    return answering([text](const std::string&) { return text; });
+}
+
+struct StatusCase {
+    const char* status;
+    int result;
+};
+
+class HttpStatus : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(HttpStatus, DecidesTheResult) {
+    RawServer server(always(answerText(GetParam().status, "text")));
+    HttpCaller caller;
+    const HttpReply reply = caller.get(server.url());
+    EXPECT_EQ(reply.result, GetParam().result);
+    EXPECT_EQ(caller.client().GetStatus(), std::stoi(GetParam().status));
+    EXPECT_EQ(reply.body, "text") << "a complete answer is handed out, whatever its status";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HttpStatus,
+                         testing::Values(StatusCase{"200 OK", 1}, StatusCase{"201 Created", 1},
+                                         StatusCase{"299 x", 1}, StatusCase{"300 x", -6},
+                                         StatusCase{"302 Found", -6}, StatusCase{"400 x", -6},
+                                         StatusCase{"401 x", -1}, StatusCase{"402 x", -6},
+                                         StatusCase{"403 x", -1}, StatusCase{"404 x", -14},
+                                         StatusCase{"405 x", -14}, StatusCase{"406 x", -6},
+                                         StatusCase{"500 x", -6}, StatusCase{"501 x", -14},
+                                         StatusCase{"503 x", -6}, StatusCase{"999 x", -6}));
+
+TEST(HttpClient, BodyIsHandedOutWithItsLength) {
+    RawServer server(always(answerText("200 OK", "0\nOK\na=b\n")));
+    HttpCaller caller;
+    const HttpReply reply = caller.get(server.url("/Login.cgi"));
+    EXPECT_EQ(reply.result, 1);
+    EXPECT_EQ(reply.body, "0\nOK\na=b\n");
+    EXPECT_EQ(firstLine(server.requests().at(0)), "GET /Login.cgi HTTP/1.1");
+}
+
+TEST(HttpClient, AnswerWithoutABodyGivesNull) {
+    for (const std::string& text :
+         {answerText("200 OK", ""), std::string("HTTP/1.1 204 No Content\r\n\r\n")}) {
+        RawServer server(always(text));
+        HttpCaller caller;
+        const HttpReply reply = caller.get(server.url());
+        EXPECT_EQ(reply.result, 1);
+        EXPECT_FALSE(reply.hasBody);
+    }
+}
+
+TEST(HttpClient, NulBytesInsideABodyAreKept) {
+    const std::string body("0\nOK\n\0x\0", 8);
+    RawServer server(always(answerText("200 OK", body)));
+    HttpCaller caller;
+    EXPECT_EQ(caller.get(server.url()).body, body);
+}
+
+TEST(HttpClient, ChunkedBodyIsJoined) {
+    RawServer server(
+        always("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n0\nO\r\n2\r\nK\n\r\n0\r\n\r\n"));
+    HttpCaller caller;
+    EXPECT_EQ(caller.get(server.url()).body, "0\nOK\n");
+    EXPECT_EQ(caller.get(server.url()).body, "0\nOK\n");
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST(HttpClient, BodyWithoutALengthEndsWithTheConnection) {
+    RawServer server([](RawConnection& connection) {
+        connection.readRequest();
+        connection.send("HTTP/1.0 200 OK\r\n\r\n0\nOK\n");
+    });
+    HttpCaller caller;
+    EXPECT_EQ(caller.get(server.url()).body, "0\nOK\n");
+    EXPECT_EQ(caller.get(server.url()).body, "0\nOK\n");
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST(HttpClient, BodyOfMegabytesArrivesWhole) {
+    std::string body;
+    for (int i = 0; i < 200'000; ++i)
+        body += "Key" + std::to_string(i) + "=x\n";
+    RawServer server(always(answerText("200 OK", body)));
+    HttpCaller caller;
+    EXPECT_EQ(caller.get(server.url()).body, body);
+    EXPECT_EQ(caller.get(server.url()).body, body);
+}
+
+TEST(HttpClient, RequestLooksLikeABrowsersAndNamesTheHost) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    caller.get(server.url("/a/../b?c=d"));
+    const std::string request = server.requests().at(0);
+    EXPECT_EQ(firstLine(request), "GET /a/../b?c=d HTTP/1.1");
+    EXPECT_EQ(headerOf(request, "Host"), "127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(headerOf(request, "Connection"), "");
+}
+
+struct TargetCase {
+    const char* asked;
+    const char* sent;
+};
+
+class HttpTarget : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(HttpTarget, IsFitForTheWire) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    EXPECT_EQ(caller.get(server.url(GetParam().asked)).result, 1);
+    EXPECT_EQ(firstLine(server.requests().at(0)), "GET " + std::string(GetParam().sent) + " HTTP/1.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HttpTarget,
+    testing::Values(TargetCase{"", "/"}, TargetCase{"?a=b", "/?a=b"},
+                    TargetCase{"/x?n=My cam", "/x?n=My%20cam"},
+                    TargetCase{"/x?a=1\nb=2\r\n", "/x?a=1%0Ab=2%0D%0A"}, TargetCase{"/x?n=a#b", "/x?n=a%23b"},
+                    TargetCase{"#a", "/%23a"}, TargetCase{"/x?n=caf\xc3\xa9\x7f\x01", "/x?n=caf%C3%A9%7F%01"},
+                    TargetCase{"/x?n=%41%zz%4", "/x?n=%41%25zz%254"}, TargetCase{"/%s%n", "/%25s%25n"},
+                    TargetCase{"/a\"<>[]{}|\\^`b", "/a\"<>[]{}|\\^`b"}, TargetCase{"//x", "//x"},
+                    TargetCase{"/x HTTP/1.1\r\nX-Evil: 1", "/x%20HTTP/1.1%0D%0AX-Evil:%201"}));
+
+TEST(HttpClient, LineOfAMillionCharactersIsSent) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    const std::string target = "/" + std::string(999'999, 'a');
+    EXPECT_EQ(caller.get(server.url(target)).result, 1);
+    EXPECT_EQ(firstLine(server.requests().at(0)), "GET " + target + " HTTP/1.1");
+}
+
+TEST(HttpClient, LongerLineIsRefusedAndTheNextOneWorks) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    for (const std::size_t length : {std::size_t{1'000'000}, std::size_t{1} << 20, std::size_t{10} << 20})
+        EXPECT_EQ(caller.get(server.url("/" + std::string(length, 'a'))).result, -2) << length;
+    EXPECT_EQ(caller.get(server.url("/" + std::string(400'000, ' '))).result, -2)
+        << "escaped, it is too long";
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(caller.get(server.url()).result, 1);
+}
+
+TEST(HttpClient, UrlThatCannotBeUsedIsRefused) {
+    HttpCaller caller;
+    for (const char* url : {"", "Login.cgi", "ftp://127.0.0.1/", "file:///etc/passwd", "http://",
+                            "http://127.0.0.1:0/", "http://127.0.0.1:70000/", "http://ca m/"}) {
+        const HttpReply reply = caller.get(url);
+        EXPECT_EQ(reply.result, -2) << url;
+        EXPECT_FALSE(reply.hasBody);
+        EXPECT_EQ(caller.client().GetStatus(), 0);
+    }
+}
+
+TEST(HttpClient, NullUrlIsRefusedAndOutputsMayBeNull) {
+    HttpCaller caller;
+    EXPECT_EQ(caller.client().Request(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+                                      nullptr, 0, 0),
+              -2);
+    RawServer server(always(answerText("200 OK", "x")));
+    EXPECT_EQ(caller.client().Request(server.url().c_str(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                      nullptr, nullptr, 0, 0),
+              1);
+}
+
+TEST(HttpClient, NobodyListeningCannotBeConnected) {
+    std::string url;
+    {
+        RawServer gone(always(""));
+        url = gone.url();
+    }
+    HttpCaller caller;
+    EXPECT_EQ(caller.get(url).result, -3);
+    EXPECT_EQ(caller.client().GetStatus(), 0);
+}
+
+TEST(HttpClient, NameThatDoesNotExistCannotBeConnected) {
+    HttpCaller caller;
+    EXPECT_EQ(caller.get("http://no-such-host.invalid/").result, -3);
+}
+
+TEST(HttpClient, PostSendsItsContent) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    const std::string content("a=1\0b", 5);
+    EXPECT_EQ(caller.post(server.url("/set"), content, "text/xml").result, 1);
+    const std::string request = server.requests().at(0);
+    EXPECT_EQ(firstLine(request), "POST /set HTTP/1.1");
+    EXPECT_EQ(headerOf(request, "Content-Type"), "text/xml");
+    EXPECT_EQ(headerOf(request, "Content-Length"), "5");
+    EXPECT_EQ(request.substr(request.size() - 5), content);
+}
+
+TEST(HttpClient, PostWithoutContentHasAnEmptyBody) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    EXPECT_EQ(caller.client().Request(server.url().c_str(), nullptr, nullptr, nullptr, 99, nullptr, nullptr,
+                                      nullptr, nullptr, 2, 0),
+              1);
+    EXPECT_EQ(firstLine(server.requests().at(0)), "POST / HTTP/1.1");
+    EXPECT_EQ(headerOf(server.requests().at(0), "Content-Length"), "0");
+    EXPECT_EQ(caller.get(server.url()).result, 1);
+    EXPECT_EQ(firstLine(server.requests().at(1)), "GET / HTTP/1.1");
+    EXPECT_EQ(headerOf(server.requests().at(1), "Content-Length"), "");
+}
+
+TEST(HttpClient, LargePostDoesNotWaitForAContinue) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    const HttpReply reply = caller.post(server.url(), std::string(2 << 20, 'x'));
+    EXPECT_EQ(reply.result, 1);
+    EXPECT_EQ(headerOf(server.requests().at(0), "Expect"), "");
+    EXPECT_LT(reply.took.count(), 900);
+}
+
+TEST(HttpClient, ContentWithoutThePostMethodIsRefused) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    for (const int method : {0, 1, 3, -1})
+        EXPECT_EQ(caller.client().Request(server.url().c_str(), nullptr, nullptr, "abc", 3, nullptr, nullptr,
+                                          nullptr, nullptr, method, 0),
+                  -2);
+    EXPECT_EQ(caller.client().Request(server.url().c_str(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                      nullptr, nullptr, 1, 0),
+              -2);
+    EXPECT_EQ(server.connections(), 0);
+}
+
+TEST(HttpClient, FurtherHeadersAreSentAndCannotSmuggle) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    caller.headers = "X-One: 1\r\nX-Two: two words\n\n";
+    EXPECT_EQ(caller.get(server.url()).result, 1);
+    EXPECT_EQ(headerOf(server.requests().at(0), "X-One"), "1");
+    EXPECT_EQ(headerOf(server.requests().at(0), "X-Two"), "two words");
+    caller.headers = nullptr;
+    EXPECT_EQ(caller.get(server.url()).result, 1);
+    EXPECT_EQ(headerOf(server.requests().at(1), "X-One"), "");
+    EXPECT_EQ(caller.post(server.url(), "x", "text/plain\r\nX-Evil: 1").result, -2);
+}
+
+TEST(HttpClient, HeaderIsFoundWhateverItsCase) {
+    RawServer server(always(
+        answerText("200 OK", "x", "X-Camera:  Yard \r\nSet-Cookie: a=1\r\nset-cookie: b=2\r\nX-Empty:\r\n")));
+    HttpCaller caller;
+    EXPECT_EQ(caller.client().GetHeader("X-Camera"), nullptr) << "there was no answer yet";
+    EXPECT_EQ(caller.client().GetStatus(), 0);
+    ASSERT_EQ(caller.get(server.url()).result, 1);
+    EXPECT_STREQ(caller.client().GetHeader("x-cAMERA"), "Yard");
+    EXPECT_STREQ(caller.client().GetHeader("SET-COOKIE"), "a=1");
+    EXPECT_STREQ(caller.client().GetHeader("X-Empty"), "");
+    EXPECT_EQ(caller.client().GetHeader("X-Cam"), nullptr);
+    EXPECT_EQ(caller.client().GetHeader(""), nullptr);
+    EXPECT_EQ(caller.client().GetHeader(nullptr), nullptr);
+}
+
+TEST(HttpClient, HeadersAreThoseOfTheLastAnswer) {
+    int count = 0;
+    RawServer server(answering([&count](const std::string&) {
+        return ++count == 1 ? answerText("200 OK", "x", "X-First: 1\r\n")
+                            : "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\n" +
+                                  answerText("200 OK", "x", "X-Second: 2\r\n");
+    }));
+    HttpCaller caller;
+    caller.get(server.url());
+    EXPECT_STREQ(caller.client().GetHeader("X-First"), "1");
+    caller.get(server.url());
+    EXPECT_EQ(caller.client().GetHeader("X-First"), nullptr);
+    EXPECT_EQ(caller.client().GetHeader("X-Interim"), nullptr);
+    EXPECT_STREQ(caller.client().GetHeader("X-Second"), "2");
+    caller.get("nonsense");
+    EXPECT_EQ(caller.client().GetHeader("X-Second"), nullptr);
+}
+
+TEST(HttpClient, CookieIsSentBack) {
+    RawServer server(always(answerText("200 OK", "x", "Set-Cookie: session=abc; Path=/\r\n")));
+    HttpCaller caller;
+    caller.get(server.url());
+    caller.get(server.url("/next"));
+    EXPECT_EQ(headerOf(server.requests().at(0), "Cookie"), "");
+    EXPECT_EQ(headerOf(server.requests().at(1), "Cookie"), "session=abc");
+    caller.client().Close();
+    caller.get(server.url());
+    EXPECT_EQ(headerOf(server.requests().at(2), "Cookie"), "session=abc")
+        << "a cookie outlasts the connection";
+}
+
+TEST(HttpClient, CookieOfOneDeviceIsNotSentToAnother) {
+    RawServer one(always(answerText("200 OK", "x", "Set-Cookie: session=abc; Path=/\r\n")));
+    RawServer other(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    caller.get(one.url());
+    caller.get(other.url());
+    EXPECT_EQ(headerOf(other.requests().at(0), "Cookie"), "");
+    caller.get(one.url());
+    EXPECT_EQ(headerOf(one.requests().at(1), "Cookie"), "");
+}
+
+TEST(HttpClient, DeviceThatInventsCookiesDoesNotFillTheJar) {
+    int number = 0;
+    RawServer server(answering([&number](const std::string&) {
+        std::string cookies;
+        for (int i = 0; i < 40; ++i)
+            cookies += "Set-Cookie: c" + std::to_string(number++) + "=1; Path=/\r\n";
+        return answerText("200 OK", "x", cookies);
+    }));
+    HttpCaller caller;
+    std::size_t longest = 0;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(caller.get(server.url()).result, 1);
+        longest = std::max(longest, headerOf(server.requests().back(), "Cookie").size());
+    }
+    // 1,200 were set; at most 256 and one answer's worth were in the jar at a time.
+    EXPECT_GT(longest, 0U);
+    EXPECT_LT(longest, 300U * 9U);
+}
+
+TEST(HttpClient, SteadyCookieStaysHoweverOftenItIsSet) {
+    RawServer server(always(answerText("200 OK", "x", "Set-Cookie: session=abc; Path=/\r\n")));
+    HttpCaller caller;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(caller.get(server.url()).result, 1);
+    EXPECT_EQ(headerOf(server.requests().back(), "Cookie"), "session=abc");
+}
+
+TEST(HttpClient, RedirectIsNotFollowed) {
+    RawServer other(always(answerText("200 OK", "secret place")));
+    RawServer server(always(answerText("302 Found", "", "Location: " + other.url("/x") + "\r\n")));
+    HttpCaller caller;
+    caller.username = "admin";
+    caller.password = "secret";
+    EXPECT_EQ(caller.get(server.url()).result, -6);
+    EXPECT_EQ(caller.client().GetStatus(), 302);
+    EXPECT_EQ(other.connections(), 0);
+    EXPECT_EQ(server.requests().size(), 1U);
+    EXPECT_EQ(caller.client().GetHeader("location"), other.url("/x"));
+}
+
+TEST(HttpClient, ProxyOfTheEnvironmentIsNotUsed) {
+    RawServer proxy(always(answerText("200 OK", "from the proxy")));
+    RawServer server(always(answerText("200 OK", "from the device")));
+    ::setenv("http_proxy", proxy.url().c_str(), 1);
+    HttpCaller caller;
+    EXPECT_EQ(caller.get(server.url()).body, "from the device");
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(proxy.connections(), 0);
+}
+
+TEST(HttpClient, UidNeverGoesOnTheWire) {
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    caller.get(server.url());
+    caller.client().SetUid(4711);
+    caller.get(server.url());
+    EXPECT_EQ(server.requests().at(0), server.requests().at(1));
+}
+
+struct TraceLines {
+    TraceLines() {
+        koine::traceToCallback(
+            [](const char* line, void* self) {
+                static_cast<TraceLines*>(self)->text += std::string(line) + "\n";
+            },
+            this);
+    }
+    ~TraceLines() { koine::traceToNowhere(); }
+    std::string text;
+};
+
+TEST(HttpClient, FailureIsTracedWithItsReasonAndWithoutThePassword) {
+    HttpCaller caller;
+    caller.username = "admin";
+    caller.password = "s3cret";
+    caller.client().SetUid(4711);
+    TraceLines trace;
+    EXPECT_EQ(caller.get("http://admin:s3cret@127.0.0.1:70000/").result, -2);
+    EXPECT_NE(trace.text.find("uid=4711, err-2, URL: port outside 1 to 65535"), std::string::npos)
+        << trace.text;
+    RawServer broken(always("garbage"));
+    EXPECT_EQ(caller.get(broken.url()).result, -5);
+    EXPECT_NE(trace.text.find("uid=4711, err-5, "), std::string::npos) << trace.text;
+    EXPECT_EQ(trace.text.find("s3cret"), std::string::npos) << trace.text;
+}
+
+TEST(HttpClient, RefusalsAndSuccessAreNotTracedAsFailures) {
+    RawServer refusing(
+        always(answerText("401 x", "x", "WWW-Authenticate: Digest realm=\"r\", nonce=\"n\"\r\n")));
+    RawServer server(always(answerText("200 OK", "x")));
+    HttpCaller caller;
+    caller.username = "admin";
+    TraceLines trace;
+    EXPECT_EQ(caller.get(refusing.url()).result, -1);
+    EXPECT_EQ(caller.get(refusing.url()).result, -1);
+    EXPECT_EQ(caller.get(server.url()).result, 1);
+    EXPECT_EQ(trace.text, "");
+}
+
+TEST(HttpClient, SlotsStandInTheirOrder) {
+    // What a maker's own library would call: slot 0 to 7 of the virtual table, found by position alone.
+    RawServer server(always(answerText("200 OK", "0\nOK\n", "X-Slot: four\r\n")));
+    IHttpClient* client = CreateIHttpClient();
+    ASSERT_NE(client, nullptr);
+    void** table = *reinterpret_cast<void***>(client);
+    using RequestSlot = int (*)(IHttpClient*, const char*, const char*, const char*, const void*,
+                                unsigned int, const char*, const char*, char**, unsigned int*, int, int);
+    using NumberSlot = void (*)(IHttpClient*, unsigned int);
+    using PlainSlot = void (*)(IHttpClient*);
+    char* body = nullptr;
+    unsigned int length = 0;
+    reinterpret_cast<NumberSlot>(table[2])(client, 5000);
+    reinterpret_cast<NumberSlot>(table[7])(client, 1);
+    EXPECT_EQ(reinterpret_cast<RequestSlot>(table[1])(client, server.url().c_str(), nullptr, nullptr, nullptr,
+                                                      0, nullptr, nullptr, &body, &length, 0, 0),
+              1);
+    EXPECT_EQ(length, 5U);
+    EXPECT_EQ(reinterpret_cast<int (*)(IHttpClient*)>(table[3])(client), 200);
+    EXPECT_STREQ(reinterpret_cast<const char* (*)(IHttpClient*, const char*)>(table[4])(client, "x-slot"),
+                 "four");
+    reinterpret_cast<PlainSlot>(table[5])(client);
+    reinterpret_cast<PlainSlot>(table[6])(client);
+    reinterpret_cast<PlainSlot>(table[0])(client);
+}
+
+} // namespace
