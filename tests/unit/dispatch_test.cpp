@@ -1,0 +1,358 @@
+// The beginning and the end of every request line: the lock, the copy, what the first line teaches, the
+// pending stream, the answer.
+
+#include "dispatch_bench.h"
+
+namespace koine::test {
+namespace {
+
+class Dispatch : public DispatchBench {
+protected:
+    Reply askWith(std::string line, const char* username, const char* password) {
+        std::string user = username;
+        std::string secret = password;
+        Answer answer;
+        const int result =
+            request.requestHttpStr(kUser, line.data(), user.data(), secret.data(), answer.out());
+        return {result, answer.text()};
+    }
+};
+
+TEST_F(Dispatch, HoldsTheLockFromTheFirstStepToTheLast) {
+    request.ask("Other.cgi");
+    const Lines all = platform().transcript();
+    ASSERT_GE(all.size(), 3U);
+    EXPECT_EQ(all[1], "lock"); // all[0] is the call
+    EXPECT_EQ(all.back(), "unlock");
+    EXPECT_EQ(platform().countOf("lock"), 1);
+    EXPECT_EQ(platform().countOf("unlock"), 1);
+    EXPECT_EQ(platform().eventOf("trace #3627").lockDepth, 1);
+    EXPECT_EQ(platform().eventOf("requestCgi(").lockDepth, 1);
+}
+
+TEST_F(Dispatch, ReleasesTheLockOnEveryFailingPath) {
+    const Lines lines = {"Other.cgi", "Login.cgi", "Stream.cgi?action=set", "Config.cgi?action=set",
+                         "Stream.cgi?action=get"};
+    for (const std::string& line : lines) {
+        request.steps.recoveryUrl = [](auto...) { return -9; };
+        EXPECT_NE(request.ask(line).result, 1) << line;
+        EXPECT_EQ(platform().lockDepth(), 0) << line;
+    }
+}
+
+TEST_F(Dispatch, LogsTheObjectAndTheLineOnEntry) {
+    EXPECT_EQ(request.ask("Other.cgi?%d%s%n").result, 1);
+    EXPECT_TRUE(tracesAre({entered("Other.cgi?%d%s%n")}));
+    EXPECT_EQ(platform().traces().front().format,
+              "#%d BaseRequest::requestHttpStr: 0, uid=%d:%d, this=%#x, pchUrl=%s. \n");
+    EXPECT_EQ(platform().traces().front().line, 3627);
+}
+
+TEST_F(Dispatch, CreatesTheStreamClientOfANewUserBeforeItLogs) {
+    EXPECT_EQ(request.ask("Other.cgi", 41).result, 1);
+    EXPECT_TRUE(tracesAre({"######* StreamIDCenter::get_streamid_client, uid=41, new StreamIDClient. \n",
+                           "#3627 BaseRequest::requestHttpStr: 0, uid=41:3, this=" + shortAddress(&request) +
+                               ", pchUrl=Other.cgi. \n"}));
+}
+
+TEST_F(Dispatch, HoldsACountedReferenceToTheStreamClientWhileItRuns) {
+    const long before = setup.use_count();
+    long during = 0;
+    request.steps.requestCgi = [&](unsigned int, char*, char**, auto, auto) {
+        during = setup.use_count();
+        return 1;
+    };
+    request.ask("Other.cgi");
+    EXPECT_EQ(during, before + 1);
+    EXPECT_EQ(setup.use_count(), before);
+    request.steps.requestCgi = [](auto...) { return -5; };
+    request.ask("Other.cgi");
+    EXPECT_EQ(setup.use_count(), before);
+}
+
+TEST_F(Dispatch, RunsOutOfMemoryCopyingTheLine) {
+    std::string line = "Other.cgi";
+    Answer answer;
+    FailAllocations fail(1, FailAllocations::Then::recover, FailAllocations::Which::texts);
+    const int result = request.requestHttpStr(kUser, line.data(), nullptr, nullptr, answer.out());
+    EXPECT_TRUE(fail.stop());
+    EXPECT_EQ((Reply{result, answer.text()}), (Reply{-8, kUnknownParameter}));
+    EXPECT_TRUE(tracesAre(
+        {entered("Other.cgi"), "???#3632 BaseRequest.requestHttpStr: uid=7:3, pchUrl=Other.cgi, err-8. \n"}));
+    EXPECT_TRUE(stepsTaken().empty());
+}
+
+// ---- What the first line teaches
+
+TEST_F(Dispatch, LearnsAddressAndPortFromTheFirstLine) {
+    TestRequest fresh;
+    fresh.steps = request.steps;
+    EXPECT_EQ(fresh.ask("http://user:word@dome:8080/Other.cgi").result, 1);
+    EXPECT_EQ(fresh.server_address_2(), "dome");
+    EXPECT_EQ(fresh.server_port(), 8080U);
+}
+
+TEST_F(Dispatch, LearnsTheSchemesPortAndAnIpv6Address) {
+    TestRequest fresh;
+    fresh.steps = request.steps;
+    EXPECT_EQ(fresh.ask("https://[fe80::1]/Other.cgi").result, 1);
+    EXPECT_EQ(fresh.server_address_2(), "fe80::1");
+    EXPECT_EQ(fresh.server_port(), 443U);
+}
+
+TEST_F(Dispatch, NeverReplacesAKnownAddress) {
+    request.set_server_port(81);
+    EXPECT_EQ(request.ask("http://elsewhere:9000/Other.cgi").result, 1);
+    EXPECT_EQ(request.server_address_2(), "camera");
+    EXPECT_EQ(request.server_port(), 81U);
+}
+
+TEST_F(Dispatch, DoesNotParseALineWhenTheAddressIsKnown) {
+    EXPECT_EQ(request.ask("no url at all"), (Reply{1, kDeviceText}));
+}
+
+TEST_F(Dispatch, RefusesAFirstLineThatIsNoUrl) {
+    TestRequest fresh;
+    fresh.set_strm_setting_channel(3);
+    fresh.client();
+    platform().forget();
+    std::string line = "Other.cgi";
+    std::string user = "u";
+    Answer answer;
+    EXPECT_EQ(fresh.requestHttpStr(kUser, line.data(), user.data(), user.data(), answer.out()), -2);
+    EXPECT_EQ(answer.text(), kUnknownParameter);
+    EXPECT_EQ(traces().back(),
+              "???#3648 BaseRequest.requestHttpStr: uid=7:3, pchUrl=Other.cgi, err-2, no scheme at 0. \n");
+    EXPECT_EQ(traces().size(), 2U);
+    EXPECT_EQ(fresh.server_address_2(), "");
+    EXPECT_EQ(fresh.server_port(), 80U);
+    EXPECT_EQ(fresh.get_username(), "");
+    EXPECT_EQ(fresh.get_password(), "");
+}
+
+TEST_F(Dispatch, TakesCredentialsItDoesNotHave) {
+    request.set_username("");
+    request.set_password("");
+    askWith("Other.cgi", "guest", "word");
+    EXPECT_EQ(request.get_username(), "guest");
+    EXPECT_EQ(request.get_password(), "word");
+}
+
+TEST_F(Dispatch, TakesEachCredentialByItself) {
+    request.set_password("");
+    askWith("Other.cgi", "guest", "word");
+    EXPECT_EQ(request.get_username(), "admin");
+    EXPECT_EQ(request.get_password(), "word");
+    request.set_username("");
+    askWith("Other.cgi", "guest", "other");
+    EXPECT_EQ(request.get_username(), "guest");
+    EXPECT_EQ(request.get_password(), "word");
+}
+
+TEST_F(Dispatch, NeverReplacesStoredCredentials) {
+    askWith("Other.cgi", "guest", "word");
+    EXPECT_EQ(request.get_username(), "admin");
+    EXPECT_EQ(request.get_password(), "secret");
+}
+
+// ---- The pending stream
+
+TEST_F(Dispatch, StartsTheStreamThatASetLineAsksFor) {
+    for (const std::string marker : {"StreamSetup.Transport.Protocol", "StreamSetup.Setting.Channel"}) {
+        const std::string line = "Stream.cgi?action=set&" + marker + "=1";
+        platform().forget();
+        EXPECT_EQ(request.ask(line).result, 1);
+        EXPECT_EQ(
+            stepsTaken(),
+            (Lines{"ParseStreamInit(" + line + ")", "HandleInit(7)", "checkCgiParameter(7, " + line + ")",
+                   "recoveryUrl(7, " + line + ", answer)", "handleParameter(7, " + line + ", answer)",
+                   "requestCgi(7, " + line + ", answer, 0, 0)"}));
+        EXPECT_EQ(setup->getInitStream(), "");
+    }
+}
+
+TEST_F(Dispatch, StartsNoStreamForOtherLines) {
+    for (const std::string line : {"Stream.cgi?action=set&StreamSetup.Stream=1",
+                                   "Stream.cgi?action=gets&StreamSetup.Setting.Channel=1",
+                                   "stream.cgi?action=set&StreamSetup.Setting.Channel=1",
+                                   "Stream.cgi?action=set&streamsetup.transport.protocol=x", "Other.cgi"}) {
+        platform().forget();
+        request.ask(line);
+        EXPECT_EQ(platform().countOf("ParseStreamInit("), 0) << line;
+        EXPECT_EQ(platform().countOf("HandleInit("), 0) << line;
+    }
+}
+
+TEST_F(Dispatch, StartsTheStreamThatTheHostPrepared) {
+    request.init(kUser, "prepared");
+    request.ask("Other.cgi", 8); // somebody else
+    EXPECT_EQ(platform().countOf("HandleInit("), 0);
+    request.ask("Other.cgi");
+    EXPECT_EQ(platform().countOf("ParseStreamInit(prepared)"), 1);
+    EXPECT_EQ(platform().countOf("HandleInit(7)"), 1);
+    request.ask("Other.cgi");
+    EXPECT_EQ(platform().countOf("HandleInit("), 1) << "it was acted on twice";
+}
+
+TEST_F(Dispatch, ASetLineReplacesWhatTheHostPrepared) {
+    request.init(kUser, "prepared");
+    request.ask("Stream.cgi?action=set&StreamSetup.Setting.Channel=2");
+    EXPECT_EQ(platform().countOf("ParseStreamInit(prepared)"), 0);
+    EXPECT_EQ(platform().countOf("HandleInit("), 1);
+}
+
+TEST_F(Dispatch, FailsWithTheSetupThatCannotBeParsedAndTriesAgain) {
+    request.init(kUser, "prepared");
+    setup->parsed = -4;
+    EXPECT_EQ(request.ask("Other.cgi"), (Reply{-4, kUnknownParameter}));
+    EXPECT_TRUE(tracesAre(
+        {entered("Other.cgi"), "??#3690 BaseRequest.requestHttpStr: uid=7:3, parseStreamInit error-4. \n"}));
+    EXPECT_EQ(stepsTaken(), Lines{"ParseStreamInit(prepared)"});
+    EXPECT_EQ(setup->getInitStream(), "prepared");
+    setup->parsed = 1;
+    EXPECT_EQ(request.ask("Other.cgi").result, 1);
+    EXPECT_EQ(setup->getInitStream(), "");
+}
+
+TEST_F(Dispatch, FailsWithTheStreamThatCannotBeStartedAndTriesAgain) {
+    request.init(kUser, "prepared");
+    request.steps.HandleInit = [](unsigned int) { return 0; };
+    EXPECT_EQ(request.ask("Other.cgi"), (Reply{0, kUnknownParameter}));
+    EXPECT_TRUE(tracesAre(
+        {entered("Other.cgi"), "??#3698 BaseRequest.requestHttpStr: uid=7:3, HandleInit error0. \n"}));
+    EXPECT_EQ(stepsTaken(), (Lines{"ParseStreamInit(prepared)", "HandleInit(7)"}));
+    EXPECT_EQ(setup->getInitStream(), "prepared");
+    request.steps.HandleInit = [](unsigned int) { return -1; };
+    EXPECT_EQ(request.ask("Other.cgi"), (Reply{-1, kRefusedCredentials}));
+}
+
+TEST_F(Dispatch, ALineSentWhileTheStreamStartsFindsTheSetupStillStored) {
+    int starts = 0;
+    request.steps.HandleInit = [&](unsigned int uid) {
+        EXPECT_EQ(setup->getInitStream(), "prepared");
+        return ++starts == 1 ? request.ask("Config.cgi?action=set&A=1", uid).result : 1;
+    };
+    request.init(kUser, "prepared");
+    EXPECT_EQ(request.ask("Other.cgi").result, 1);
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(platform().eventOf("requestCgi(7, Config.cgi?action=set&A=1").lockDepth, 2);
+    EXPECT_EQ(setup->getInitStream(), "");
+}
+
+TEST(DispatchDeath, StopsTheProcessWithoutAStreamClient) {
+    struct NoClients : TestRequest {
+        boost::shared_ptr<StreamIDClient> none;
+        boost::shared_ptr<StreamIDClient>& get_streamid_client(unsigned int) override { return none; }
+    };
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            NoClients request;
+            request.connect();
+            request.ask("Other.cgi");
+        },
+        "");
+}
+
+// ---- The answer
+
+TEST_F(Dispatch, GivesTheHostTheDevicesAnswer) {
+    EXPECT_EQ(request.ask("Other.cgi"), (Reply{1, kDeviceText}));
+    EXPECT_EQ(stepsTaken(),
+              (Lines{"recoveryUrl(7, Other.cgi, answer)", "requestCgi(7, Other.cgi, answer, 0, 0)"}));
+}
+
+TEST_F(Dispatch, AnswersPlainlyWhenNobodyGaveAText) {
+    request.steps.requestCgi = [](auto...) { return 1; };
+    EXPECT_EQ(request.ask("Other.cgi"), (Reply{1, kPlainOk}));
+}
+
+TEST_F(Dispatch, NeverReadsWhatTheAnswerPointedTo) {
+    std::string line = "Other.cgi";
+    char unowned[] = "not from malloc";
+    char* answer = unowned;
+    EXPECT_EQ(request.requestHttpStr(kUser, line.data(), nullptr, nullptr, &answer), 1);
+    EXPECT_EQ(std::string(answer), kDeviceText);
+    request.freeData(answer);
+    answer = unowned;
+    request.steps.requestCgi = [](auto...) { return -3; };
+    EXPECT_EQ(request.requestHttpStr(kUser, line.data(), nullptr, nullptr, &answer), -3);
+    EXPECT_EQ(std::string(answer), kUnknownParameter);
+    request.freeData(answer);
+}
+
+TEST_F(Dispatch, OnlyResultMinusOneIsAnAuthenticationError) {
+    for (const int result : {0, -1, -2, -3, -8, -14, -35, 2, 200}) {
+        request.steps.requestCgi = [result](auto...) { return result; };
+        EXPECT_EQ(request.ask("Other.cgi"),
+                  (Reply{result, result == -1 ? kRefusedCredentials : kUnknownParameter}));
+    }
+}
+
+TEST_F(Dispatch, FreesWhatAFailingStepLeftBehind) {
+    request.steps.requestCgi = [](unsigned int, char*, char** answer, auto, auto) {
+        *answer = mallocedText("half an answer");
+        return -5;
+    };
+    EXPECT_EQ(request.ask("Other.cgi"), (Reply{-5, kUnknownParameter}));
+    EXPECT_EQ(request.tell("Other.cgi"), -5);
+}
+
+TEST_F(Dispatch, DoesNotChangeTheHostsLine) {
+    std::string line = "Config.cgi?action=set&A=1&B=2";
+    const std::string before = line;
+    request.requestHttpStr(kUser, line.data(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(line, before);
+}
+
+// ---- Marks for the host's crash handler
+
+TEST_F(Dispatch, MarksItsWay) {
+    struct Watched : TestRequest {
+        const char* getVendor() override {
+            platform().note("getVendor");
+            return TestRequest::getVendor();
+        }
+    };
+    Watched watched;
+    watched.connect();
+    watched.steps = request.steps;
+    watched.get_streamid_client(kUser) = setup;
+    platform().forget();
+    watched.ask("Stream.cgi?action=set&StreamSetup.Setting.Channel=1");
+    EXPECT_EQ(platform().eventOf("ParseStreamInit(").checkpoint, 3683);
+    EXPECT_EQ(platform().eventOf("HandleInit(").checkpoint, 3683);
+    EXPECT_EQ(platform().eventOf("getVendor").checkpoint, 3708);
+    EXPECT_EQ(platform().eventOf("checkCgiParameter(").checkpoint, 3796);
+    EXPECT_EQ(platform().eventOf("recoveryUrl(").checkpoint, 3796);
+    EXPECT_EQ(platform().eventOf("requestCgi(").checkpoint, 3854);
+    EXPECT_EQ(platform().eventOf("unlock").checkpoint, 3920);
+    platform().forget();
+    watched.ask("Config.cgi?action=set&A=1");
+    EXPECT_EQ(platform().eventOf("handleParameter(").checkpoint, 3873);
+    EXPECT_EQ(platform().eventOf("handleConfigSet(").checkpoint, 3873);
+    for (const Event& event : platform().events())
+        EXPECT_EQ(event.function, event.checkpoint == 0 ? "" : "requestHttpStr") << event.text;
+}
+
+TEST_F(Dispatch, MarksTheWayOutOfEveryCall) {
+    const auto leaves = [this](const std::string& line) {
+        platform().forget();
+        g_login_debug_line = 0;
+        g_login_debug_function_name[0] = '\0';
+        request.ask(line);
+        EXPECT_EQ(g_login_debug_line, 3920) << line;
+        EXPECT_STREQ(g_login_debug_function_name, "requestHttpStr") << line;
+        EXPECT_EQ(platform().eventOf("unlock").checkpoint, 3920) << line;
+    };
+    leaves("Other.cgi");
+    request.steps.recoveryUrl = [](auto...) { return -2; };
+    leaves("Other.cgi");
+    setup->parsed = -2;
+    leaves("Stream.cgi?action=set&StreamSetup.Setting.Channel=1");
+    request.set_server_address("");
+    leaves("no url");
+}
+
+} // namespace
+} // namespace koine::test
