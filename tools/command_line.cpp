@@ -17,7 +17,8 @@ CLI::Validator quiet(CLI::Validator check) { return check.description(""); }
 
 constexpr const char* kExitCodes = R"(
 Exit codes: 0 answered, 1 the device or the library refused, 2 usage,
-            3 user name or password refused, 4 device cannot be reached.)";
+            3 user name or password refused, 4 device cannot be reached;
+            diff and survey have some of their own.)";
 
 /// All commands of one run, and the one that was chosen.
 class CommandLine {
@@ -33,6 +34,7 @@ Examples:
   koine simulate --model dome --port 8080         a device to try things on
   koine info http://admin@192.168.0.10            what the device is and can do
   koine stream --uri-only http://192.168.0.10     a URI for a player
+  koine survey cameras.txt                        many devices at once
   koine request http://192.168.0.10 Login.cgi     one line of the dialect
   koine COMMAND --help                            more about one command
 
@@ -47,6 +49,7 @@ A password is taken from the URL (http://user:password@host), from the file of
         addSet();
         addDump();
         addDiff();
+        addSurvey();
 #ifdef KOINE_WITH_SIMULATOR
         addSimulate();
         addDemo();
@@ -117,17 +120,30 @@ private:
         sub.add_option("--password-file", target.passwordFile,
                        "file with the password in its first line, - for standard input")
             ->type_name("FILE");
-        sub.add_option("--timeout", target.timeoutSeconds, "time limit of each device request (default 30)")
+        addTimeout(sub, target, "time limit of each device request (default 30)");
+        addHowToConnect(sub, target);
+        sub.add_option("--uid", target.uid, "number of the stream user that asks (default 1)")
+            ->type_name("N");
+        addVerbose(sub, target);
+    }
+
+    static void addTimeout(CLI::App& sub, ConnectionOptions& target, const char* description) {
+        sub.add_option("--timeout", target.timeoutSeconds, description)
             ->type_name("SECONDS")
             ->check(quiet(CLI::Range(0.001, 86400.0)));
+    }
+
+    static void addHowToConnect(CLI::App& sub, ConnectionOptions& target) {
         sub.add_option("--ca-file", target.caFile, "PEM file of the authorities to trust with https")
             ->type_name("FILE")
             ->check(quiet(CLI::ExistingFile));
         sub.add_flag("--insecure", target.insecure, "do not verify the device's https certificate");
         sub.add_option("--vendor", target.vendor, "vendor text, for example TOVLIN")->type_name("TEXT");
-        sub.add_option("--uid", target.uid, "number of the stream user that asks (default 1)")
-            ->type_name("N");
-        sub.add_flag("--trace", target.trace, "write the library's diagnostics to standard error");
+    }
+
+    static void addVerbose(CLI::App& sub, ConnectionOptions& target) {
+        sub.add_flag("-v,--verbose,--trace", target.trace,
+                     "write the library's diagnostics to standard error");
     }
 
     static void addJson(CLI::App& sub, bool& json) { sub.add_flag("--json", json, "write JSON"); }
@@ -269,6 +285,39 @@ Exit codes: 0 equal, 1 different, 2 usage, 3 user name or password refused,
         addJson(sub, command->json);
     }
 
+    void addSurvey() {
+        auto command = std::make_shared<SurveyCommand>();
+        CLI::App& sub = add("survey", "Ask many devices at once what they are", command, R"(
+Examples:
+  koine survey cameras.txt
+  koine survey --jobs 50 --timeout 10 --user admin --password-file secret.txt cameras.txt
+  koine survey --json - < cameras.txt
+
+FILE holds a URL a line (http://[user[:password]@]host[:port]); blank lines and
+lines that begin with # are skipped. --user is for devices whose URL has no user
+name, the password for those whose URL has none. A table of all devices is
+written at the end, also after an interrupt (Ctrl-C); what is under way can be
+seen on a terminal.
+
+Exit codes: 0 all devices answered, 1 some did not, 2 usage, 5 none answered,
+            130 interrupted.)");
+        sub.add_option("FILE", command->file, "the list of devices, - for standard input")
+            ->required()
+            ->type_name("");
+        sub.add_option("-j,--jobs", command->jobs, "how many devices are asked at a time (default 16)")
+            ->type_name("N")
+            ->check(quiet(CLI::Range(1, 256)));
+        sub.add_option("-u,--user", command->target.user, "user name where the URL has none")
+            ->type_name("NAME");
+        sub.add_option("--password-file", command->target.passwordFile,
+                       "file with the password where the URL has none, - for standard input")
+            ->type_name("FILE");
+        addTimeout(sub, command->target, "time limit of each device as a whole (default 30)");
+        addHowToConnect(sub, command->target);
+        addVerbose(sub, command->target);
+        addJson(sub, command->json);
+    }
+
 #ifdef KOINE_WITH_SIMULATOR
     void addSimulate() {
         auto command = std::make_shared<SimulateCommand>();
@@ -310,6 +359,7 @@ The URL is printed when the device is ready. --fault may be given several times.
         sub.add_option("--fault", command->faults, "something that goes wrong")
             ->type_name("FAULT")
             ->take_all();
+        addJson(sub, command->json);
     }
 
     void addDemo() {
@@ -319,6 +369,7 @@ The URL is printed when the device is ready. --fault may be given several times.
                        "milliseconds that the device takes for each answer (default 20)")
             ->type_name("N")
             ->check(quiet(CLI::Range(0, 10000)));
+        addJson(sub, command->json);
     }
 #endif
 
