@@ -37,6 +37,7 @@
 
 #include <stddef.h>
 
+/** Visibility of what the library exports. */
 #if defined(__GNUC__)
 #define KOINE_C_EXPORT __attribute__((visibility("default")))
 #else
@@ -80,7 +81,8 @@ typedef struct koine_options {
     { sizeof(koine_options), NULL, NULL, NULL, NULL, 0, 0 }
 
 /**
- * Makes the object for the device at `url` ("http://user:password@host:port"). Nothing is sent yet.
+ * Makes the object for a device. Nothing is sent yet.
+ * @param url where it is: "http://user:password@host:port"
  * @param options NULL for none
  * @param[out] device receives the object, on failure NULL
  * @param[out] problem on failure receives one line about what is wrong with URL or options, which never
@@ -103,6 +105,9 @@ KOINE_C_EXPORT const char* koine_address(const koine_device* device);
 
 /**
  * Answers one line of the dialect, from what is known or by asking the device.
+ * @param device that is asked
+ * @param uid who asks
+ * @param line for example "Config.cgi?action=get&category=Video.*"
  * @param[out] answer receives the text; on failure one of the two error answers, "-35\nERROR: ..." for
  *             refused credentials and "-11\nERROR: ..." for all else; NULL when memory runs out and when the
  *             arguments are refused
