@@ -17,6 +17,7 @@ struct DeviceOptions {
     std::string uriPattern; ///< of stream URIs, see `UriPattern`
     unsigned int rtspPort = 554;
     bool credentialsInUri = false;
+    unsigned int connections = 2; ///< at a time; with 1 nothing is asked ahead
 };
 
 /// Makes a request object for the device at `url` ("http://user:password@host:port"). Nothing is sent yet.
