@@ -243,6 +243,7 @@ def open(  # noqa: A001 - as in koine.open(url)
     uri_pattern: str = "",
     rtsp_port: int = 554,
     credentials_in_uri: bool = False,
+    connections: int = 2,
 ) -> Device:
     """Makes the object for the device at `url` ("http://user:password@host:port"). Nothing is sent yet.
 
@@ -250,6 +251,7 @@ def open(  # noqa: A001 - as in koine.open(url)
     vendor: "TOVLIN..." and "ONLY_STREAM..." have meanings
     uri_pattern: of stream URIs, like "rtsp://{address}:{rtsp_port}/{token}"
     credentials_in_uri: whether stream URIs carry user name and password
+    connections: how many the device may see at a time; with 1 nothing is asked ahead
 
     Raises ValueError when URL or options cannot be used; its text never holds a password.
     """
@@ -261,6 +263,7 @@ def open(  # noqa: A001 - as in koine.open(url)
         encoded(uri_pattern),
         rtsp_port,
         int(credentials_in_uri),
+        connections,
     )
     handle = ctypes.c_void_p()
     problem = ctypes.c_void_p()

@@ -108,6 +108,14 @@ TEST(CDeviceTest, OptionsAreTaken) {
               "rtsp://admin:can4ry-s3cret@127.0.0.1:8554/PROFILE-MAIN");
 }
 
+TEST(CDeviceTest, OneConnectionIsEnoughForADeviceThatHasNoMore) {
+    sim::SimulatedDevice dome(guardedDome());
+    koine_options options = KOINE_OPTIONS;
+    options.connections = 1;
+    streamUri(opened(urlWithPassword(dome, kPassword), &options));
+    EXPECT_EQ(dome.counters().connections, 1U);
+}
+
 TEST(CDeviceTest, OptionsThatCannotBeUsedAreTold) {
     koine_options options = KOINE_OPTIONS;
     options.uri_pattern = "rtsp://{host}";
