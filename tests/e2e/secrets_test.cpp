@@ -137,7 +137,7 @@ TEST_P(CanarySecrets, AreInNoTraceAndNoError) {
     expectNoCanary(told);
 }
 
-std::string nameOf(const testing::TestParamInfo<std::tuple<AuthKind, const char*>>& info) {
+std::string nameOfCanary(const testing::TestParamInfo<std::tuple<AuthKind, const char*>>& info) {
     std::string name = std::to_string(static_cast<int>(std::get<0>(info.param))) + "_";
     for (const char* c = std::get<1>(info.param); *c != '\0' && *c != '='; ++c)
         name += *c == '-' ? '_' : *c;
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(AuthKind::none, AuthKind::basic, AuthKind::digestMd5, AuthKind::digestSha256),
         testing::Values("", "hang", "refuse", "garbage", "status=500", "401-storm", "truncated-body",
                         "redirect=http://admin:can4ry-p4ss@127.0.0.1:1/?access_token=can4ry-t0ken")),
-    nameOf);
+    nameOfCanary);
 
 TEST(Canaries, AreNotInWhatAUrlThatCannotBeUsedIsAnsweredWith) {
     for (const char* url :
