@@ -3,6 +3,7 @@
 #include "devices/device_url.h"
 
 #include "devices/percent.h"
+#include "devices/schemes.h"
 #include "platform/url.h"
 #include "text/words.h"
 
@@ -11,8 +12,6 @@
 namespace koine {
 namespace {
 
-constexpr std::string_view kHttp = "http://";
-constexpr std::string_view kHttps = "https://";
 constexpr const char* kExample = "write it like http://user:password@192.168.0.10:80";
 
 [[noreturn]] void fail(const std::string& what) {

@@ -8,7 +8,8 @@
 namespace koine::torture {
 namespace {
 
-constexpr const char* kUrl = "http://an-administrator:a%20long%20password@a-camera-with-a-name.example:8080";
+constexpr const char* kHttpUrl =
+    "http://an-administrator:a%20long%20password@a-camera-with-a-name.example:8080";
 constexpr const char* kAnswer = "0\nOK\nSome.Key.That.Is.Long=a value that is longer still\nB=2\nC=3\n";
 constexpr int kValues = 3;
 
@@ -39,7 +40,7 @@ void cInterface(Subject& subject) {
     options.uri_pattern = "rtsp://{address}:{rtsp_port}/a/longer/path/{token}";
     koine_device* device = nullptr;
     char* problem = nullptr;
-    subject.results.push_back(koine_open(kUrl, &options, &device, &problem));
+    subject.results.push_back(koine_open(kHttpUrl, &options, &device, &problem));
     koine_free(problem);
     subject.results.push_back(koine_open("http://no such host/", nullptr, nullptr, &problem));
     koine_free(problem);

@@ -12,11 +12,10 @@
 namespace koine::torture {
 namespace {
 
-constexpr const char* kUrl = "https://an-administrator:a%20long%20password@a-camera-with-a-name.example:8443";
+constexpr const char* kHttpsUrl =
+    "https://an-administrator:a%20long%20password@a-camera-with-a-name.example:8443";
 
-using Operation = void (*)(DialectRequest& d);
-
-constexpr Operation kDialect[] = {
+constexpr OperationOn<DialectRequest> kDialect[] = {
     [](DialectRequest& d) { d.setUriPattern("rtsp://{address}:{rtsp_port}/a/longer/path/{token}"); },
     [](DialectRequest& d) { d.setRtspPort(8554); },
     [](DialectRequest& d) { d.setCredentialsInUri(true); },
@@ -98,8 +97,8 @@ void opening(Subject& /*subject*/) {
     DeviceOptions options;
     options.vendor = kLong;
     options.uriPattern = "rtsp://[{credentials}@]{address}/{token}";
-    const boost::shared_ptr<DialectRequest> device = openDevice(kUrl, options);
-    const DeviceUrl url = parseDeviceUrl(kUrl);
+    const boost::shared_ptr<DialectRequest> device = openDevice(kHttpsUrl, options);
+    const DeviceUrl url = parseDeviceUrl(kHttpsUrl);
     url.serverAddress();
     url.shown();
     setUpDevice(*device, url, options);
